@@ -38,9 +38,8 @@ QByteArray json(const QJsonObject& object)
 
 QJsonObject remoteFormat(const QString& id, const QString& vcodec, int width, int height)
 {
-    return { { u"format_id"_s, id }, { u"url"_s, u"https://video.example/"_s + id + u".mp4"_s },
-        { u"ext"_s, u"mp4"_s }, { u"vcodec"_s, vcodec }, { u"acodec"_s, u"aac"_s }, { u"width"_s, width },
-        { u"height"_s, height } };
+    return { { u"format_id"_s, id }, { u"url"_s, u"https://video.example/"_s + id + u".mp4"_s }, { u"ext"_s, u"mp4"_s },
+        { u"vcodec"_s, vcodec }, { u"acodec"_s, u"aac"_s }, { u"width"_s, width }, { u"height"_s, height } };
 }
 
 QJsonObject instagramEntry(const QString& id, const QString& address, double duration, const QJsonArray& formats)
@@ -127,17 +126,17 @@ void LocalSuite::run()
 
 void LocalSuite::checkLinks()
 {
-    for (const QString& link : { u"https://youtu.be/jNQXAC9IVRw?t=42"_s,
-             u"https://www.youtube.com/watch?v=jNQXAC9IVRw&list=PLBrisomarQA"_s,
-             u"https://music.youtube.com/watch?v=jNQXAC9IVRw&feature=share"_s,
-             u"https://www.youtube.com/shorts/jNQXAC9IVRw"_s })
+    for (const QString& link :
+        { u"https://youtu.be/jNQXAC9IVRw?t=42"_s, u"https://www.youtube.com/watch?v=jNQXAC9IVRw&list=PLBrisomarQA"_s,
+            u"https://music.youtube.com/watch?v=jNQXAC9IVRw&feature=share"_s,
+            u"https://www.youtube.com/shorts/jNQXAC9IVRw"_s })
         m_log.record(m_rules.youtubeID(link) == youtubeSample, u"URL permitida"_s, link);
 
-    for (const QString& link : { u"file:///etc/passwd?v=jNQXAC9IVRw"_s,
-             u"https://www.youtube.com.brisomar-qa.example/watch?v=jNQXAC9IVRw"_s,
-             u"https://user:secret@www.youtube.com/watch?v=jNQXAC9IVRw"_s,
-             u"https://www.youtube.com/embed/../watch?v=jNQXAC9IVRw"_s,
-             u"https://www.youtube.com:8443/watch?v=jNQXAC9IVRw"_s, u"https://youtu.be/jNQXAC9IVRw;rm -rf ~"_s })
+    for (const QString& link :
+        { u"file:///etc/passwd?v=jNQXAC9IVRw"_s, u"https://www.youtube.com.brisomar-qa.example/watch?v=jNQXAC9IVRw"_s,
+            u"https://user:secret@www.youtube.com/watch?v=jNQXAC9IVRw"_s,
+            u"https://www.youtube.com/embed/../watch?v=jNQXAC9IVRw"_s,
+            u"https://www.youtube.com:8443/watch?v=jNQXAC9IVRw"_s, u"https://youtu.be/jNQXAC9IVRw;rm -rf ~"_s })
         m_log.record(!m_rules.youtubeID(link), u"URL inválida rechazada"_s, link);
 
     const QList<std::pair<QString, MediaPlatform>> social = {
@@ -161,13 +160,13 @@ void LocalSuite::checkLinks()
              u"https://user@x.com/BrisomarQA/status/1234567890123456789"_s,
              u"https://www.facebook.com:8443/watch/?v=10153231379946729"_s,
              u"https://www.instagram.com/p/%43%31a2B3c4D5e/"_s,
-             u"https://www.instagram.com/brisomar.qa/../p/C1a2B3c4D5e/"_s,
-             u"https://www.facebook.com/BrisomarQA"_s })
+             u"https://www.instagram.com/brisomar.qa/../p/C1a2B3c4D5e/"_s, u"https://www.facebook.com/BrisomarQA"_s })
         m_log.record(!m_rules.mediaLink(link), u"Perfil o enlace ajeno rechazado"_s, link);
 
     const std::optional<MediaLink> former
         = m_rules.mediaLink(u"https://twitter.com/BrisomarQA/status/1234567890123456789?s=20&t=Brisomar"_s);
-    const std::optional<MediaLink> current = m_rules.mediaLink(u"https://x.com/BrisomarQA/status/1234567890123456789"_s);
+    const std::optional<MediaLink> current
+        = m_rules.mediaLink(u"https://x.com/BrisomarQA/status/1234567890123456789"_s);
     m_log.record(former && current && former == current && !current->url().contains(u'?'),
         u"X y Twitter normalizan al mismo origen sin tracking"_s, current ? current->url() : u"rechazado"_s);
 }
@@ -280,7 +279,8 @@ void LocalSuite::checkSocialAudio()
         reused = reused && done.state == JobState::completed && done.reusedOriginal;
         platforms.append(title(platform));
     }
-    m_log.record(reused, u"Audio social se convierte y reutiliza el original por plataforma"_s, platforms.join(u", "_s));
+    m_log.record(
+        reused, u"Audio social se convierte y reutiliza el original por plataforma"_s, platforms.join(u", "_s));
 }
 
 void LocalSuite::openModel()
@@ -291,7 +291,8 @@ void LocalSuite::openModel()
     m_model->setPreferences(preferences);
     m_model->setProfile(audioProfile(AudioFormat::mp3));
     m_model->checkEngine();
-    awaitModel(*m_model, [&] { return !m_model->engineChecking(); }, u"la comprobación del motor"_s);
+    awaitModel(
+        *m_model, [&] { return !m_model->engineChecking(); }, u"la comprobación del motor"_s);
     if (!m_model->engineReady())
         throw BrisError::message(u"El modelo de la app no encontró el motor: "_s + m_model->engineDetail());
 
@@ -330,7 +331,8 @@ void LocalSuite::checkModelLinks()
     m_model->setLink(otherLink);
     const bool cleared = !m_model->info() && m_model->candidates().isEmpty() && !m_model->analyzedLink();
     m_model->enqueue();
-    awaitModel(*m_model, [&] { return !m_model->analyzing(); }, u"el análisis del enlace nuevo"_s);
+    awaitModel(
+        *m_model, [&] { return !m_model->analyzing(); }, u"el análisis del enlace nuevo"_s);
     m_log.record(m_model->jobs().size() == before, u"Cambiar enlace bloquea descargar metadatos anteriores"_s,
         u"%1 trabajos"_s.arg(m_model->jobs().size()));
     m_log.record(cleared, u"Cambiar enlace limpia selección anterior"_s, otherLink);
@@ -345,8 +347,9 @@ void LocalSuite::checkRealEngine()
 
 void LocalSuite::checkNames()
 {
-    const QJsonObject portrait { { u"id"_s, youtubeSample }, { u"title"_s, u"Short"_s }, { u"extractor"_s, u"youtube"_s },
-        { u"duration"_s, 30 }, { u"formats"_s, QJsonArray { remoteFormat(u"137"_s, u"avc1.640028"_s, 1080, 1920) } } };
+    const QJsonObject portrait { { u"id"_s, youtubeSample }, { u"title"_s, u"Short"_s },
+        { u"extractor"_s, u"youtube"_s }, { u"duration"_s, 30 },
+        { u"formats"_s, QJsonArray { remoteFormat(u"137"_s, u"avc1.640028"_s, 1080, 1920) } } };
     const QList<qint64> offered
         = VideoInfo::parseAll(json(portrait), *MediaLink::make(u"https://www.youtube.com/shorts/jNQXAC9IVRw"_s))
               .first()
@@ -390,7 +393,8 @@ void LocalSuite::checkQueue()
     m_model->enqueue();
     const qsizetype pending = m_model->jobs().size();
     const QUuid first = m_model->jobs().last().id;
-    awaitModel(*m_model, [&] { return finished(first); }, u"la primera descarga"_s);
+    awaitModel(
+        *m_model, [&] { return finished(first); }, u"la primera descarga"_s);
     const DownloadJob saved = *modelJob(first);
     if (saved.state != JobState::completed)
         throw BrisError::message(u"La descarga de la cola no terminó: "_s + saved.detail);
@@ -405,7 +409,8 @@ void LocalSuite::checkQueue()
     {
         AppModel reopened(m_engine, nullptr);
         reopened.checkEngine();
-        awaitModel(reopened, [&] { return !reopened.engineChecking(); }, u"el motor del modelo reabierto"_s);
+        awaitModel(
+            reopened, [&] { return !reopened.engineChecking(); }, u"el motor del modelo reabierto"_s);
         const QList<DownloadJob> jobs = reopened.jobs();
         const auto stateOf = [&](const QUuid& id) {
             for (const DownloadJob& job : jobs)
@@ -419,12 +424,14 @@ void LocalSuite::checkQueue()
             u"Reabrir conserva historial e interrumpe trabajos sin autoplay"_s,
             u"%1 trabajos, %2"_s.arg(jobs.size()).arg(stateOf(second) ? rawValue(*stateOf(second)) : u"perdido"_s));
     }
-    awaitModel(*m_model, [&] { return finished(second); }, u"la segunda descarga"_s);
+    awaitModel(
+        *m_model, [&] { return finished(second); }, u"la segunda descarga"_s);
 
     QFile::remove(saved.path.value_or(QString()));
     const bool noticed = !saved.fileAvailable();
     m_model->retry(saved);
-    awaitModel(*m_model, [&] { return finished(first); }, u"el reintento"_s);
+    awaitModel(
+        *m_model, [&] { return finished(first); }, u"el reintento"_s);
     const std::optional<DownloadJob> retried = modelJob(first);
     m_log.record(noticed && retried && retried->state == JobState::completed && retried->fileAvailable(),
         u"Archivo borrado se detecta y permite reintentar"_s, QFileInfo(saved.path.value_or(QString())).fileName());
@@ -462,8 +469,8 @@ void LocalSuite::checkCancellation()
     const bool prompt = sinceCancel.isValid() && sinceCancel.elapsed() < 10'000;
     m_log.record(cancelled && prompt, u"Cancelación del motor confirmada"_s,
         prompt ? u"%1 ms"_s.arg(sinceCancel.elapsed()) : outcome);
-    m_log.record(SuiteSupport::processGone(child, 5s), u"Cancelar también termina los procesos hijos"_s,
-        u"PID %1"_s.arg(child));
+    m_log.record(
+        SuiteSupport::processGone(child, 5s), u"Cancelar también termina los procesos hijos"_s, u"PID %1"_s.arg(child));
 }
 
 void LocalSuite::checkCache()
@@ -476,7 +483,8 @@ void LocalSuite::checkCache()
     for (const DownloadJob& job : m_model->jobs())
         if (job.state == JobState::completed)
             finals.append(job);
-    const bool kept = std::all_of(finals.cbegin(), finals.cend(), [](const DownloadJob& job) { return job.fileAvailable(); });
+    const bool kept
+        = std::all_of(finals.cbegin(), finals.cend(), [](const DownloadJob& job) { return job.fileAvailable(); });
     m_log.record(kept && m_engine->cacheBytes() == 0, u"Vaciar caché conserva las descargas finales"_s,
         u"%1 archivos conservados"_s.arg(finals.size()));
 }
@@ -506,9 +514,11 @@ QList<VideoInfo> LocalSuite::analyzeInModel(const QString& link)
 {
     m_model->setLink(link);
     m_model->analyze();
-    awaitModel(*m_model, [&] { return !m_model->analyzing(); }, u"el análisis"_s);
+    awaitModel(
+        *m_model, [&] { return !m_model->analyzing(); }, u"el análisis"_s);
     if (m_model->candidates().size() < 2)
-        throw BrisError::message(u"El análisis local de la publicación falló: "_s + m_model->banner().value_or(QString()));
+        throw BrisError::message(
+            u"El análisis local de la publicación falló: "_s + m_model->banner().value_or(QString()));
     return m_model->candidates();
 }
 
