@@ -209,7 +209,8 @@ void TestModel::normalise_data()
     QTest::newRow("file url") << u"file:///etc/passwd"_s << QString();
     QTest::newRow("look-alike host") << u"https://youtube.com.evil.example/watch?v=dQw4w9WgXcQ"_s << QString();
     QTest::newRow("credentials") << u"https://user:pass@www.youtube.com/watch?v=dQw4w9WgXcQ"_s << QString();
-    QTest::newRow("zero-width space") << u"https://x.com/a/status/12345\u200B"_s << QString();
+    QTest::newRow("right-to-left override in a dropped key")
+        << u"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=\u202E"_s << QString();
     QTest::newRow("ig profile") << u"https://www.instagram.com/someone/"_s << QString();
     QTest::newRow("x dot segments") << u"https://x.com/a/status/12345/../../../etc/passwd"_s << QString();
     QTest::newRow("yt id of 10") << u"https://youtu.be/dQw4w9WgXc"_s << QString();
